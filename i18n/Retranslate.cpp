@@ -1,0 +1,84 @@
+// Sets every fixed text of the main window again in the chosen language.
+
+#include "controls/VaskelControls.h"
+#include "i18n/Translator.h"
+#include "window/FocuserWin.h"
+#include "window/LayoutGeometry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+
+void TVaskelWindow::LanguageComboChange(QObject* sender) {
+    translator->SelectLanguage(LanguageCombo->currentText());
+
+    TitlebarLabel->setText(TR(originalTitlebarText) + QStringLiteral(" v") +
+                           QLatin1String(kProgramVersion));
+
+    const std::pair<TSimpleBitmapButton*, const char*> buttons[] = {
+        {calibrationButton, "CALIBRATION"}, {upgradeButton, "UPGRADE"},
+        {advSettingsButton, "ADV.SETTINGS"}, {goButton, "GO"},
+        {stopButton, "STOP"},                {cancelButton, "CANCEL"}};
+    for (const auto& [button, key] : buttons) {
+        button->setText(TR(QString::fromLatin1(key)));
+        button->update();
+    }
+
+    const std::pair<QLabel*, QString> labels[] = {
+        {StepLabel, StepsCheck->isChecked() ? QStringLiteral("STEP") : QStringLiteral("MM")},
+        {VirtualHandpadTitleLabel, QStringLiteral("Virtual Handpad")},
+        {PowerGroupLabel, QStringLiteral("Enviromental and power data")},
+        {SettingsGroupLabel, QStringLiteral("Settings")},
+        {PositionLabel, QStringLiteral("POSITION")},
+        {VaskelFwLabel, QStringLiteral("FW")},
+        {OpenCloseButtonLabel, serialLink ? QStringLiteral("Disconnect") : QStringLiteral("Connect")},
+        {LanguageButtonLabel, QStringLiteral("Language")},
+        {ExternalTempLabelLabel, QStringLiteral("External temperature")},
+        {InternalTempLabelLebl, QStringLiteral("Internal temperature")},
+        {Power12LabelLabel, QStringLiteral("Power supply from 12V DC")},
+        {PowerUSBLabelLabel, QStringLiteral("Power supply from USB")},
+        {LedLightLabelLabel, QStringLiteral("LED lights")},
+        {TravelLabelLabel, QStringLiteral("Travel")},
+        {TemperatureLabelLabel, QStringLiteral("Temperature")},
+        {WifiLabelLabel, QStringLiteral("WiFi password")},
+        {TravelMMlabel, QStringLiteral("mm")},
+        {TravelSepsLabel, QStringLiteral("steps")},
+    };
+    for (const auto& [label, key] : labels)
+        label->setText(TR(key));
+
+    // A caption longer than its box grows to the right, as a label that sizes itself does;
+    // translations are often longer than the English.
+    const std::pair<QLabel*, int> captions[] = {
+        {PowerGroupLabel, layout::kPowerGroupCaption.width},
+        {VirtualHandpadTitleLabel, layout::kHandpadCaption.width},
+        {SettingsGroupLabel, layout::kSettingsCaption.width},
+        {LedLightLabelLabel, layout::kLedCaption.width},
+        {TravelLabelLabel, layout::kTravelCaption.width},
+        {TemperatureLabelLabel, layout::kTemperatureCaption.width},
+        {WifiLabelLabel, layout::kWifiCaption.width},
+        {ExternalTempLabelLabel, layout::kRowCaptionWidth},
+        {InternalTempLabelLebl, layout::kRowCaptionWidth},
+        {Power12LabelLabel, layout::kRowCaptionWidth},
+        {PowerUSBLabelLabel, layout::kRowCaptionWidth}};
+    for (const auto& [label, width] : captions)
+        label->resize(std::max(width, label->sizeHint().width()), label->height());
+
+    const std::pair<QAction*, const char*> items[] = {
+        {GotoPresetMenuItem, "&Go to preset position"},
+        {RenamePresetMenuItem, "Re&name"},
+        {RecordPresetMenuItem, "&Record current position"},
+        {DeletePresetMenuItem, "&Delete"},
+        {Off1, "O&ff"},
+        {Low1, "&Low"},
+        {Middle1, "&Middle"},
+        {On1, "&On"}};
+    for (const auto& [action, key] : items)
+        action->setText(TR(QString::fromLatin1(key)));
+
+    WebVersionLabel->clear();
+
+    if (sender)
+        SaveSettings();
+}
