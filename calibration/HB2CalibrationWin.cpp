@@ -1,5 +1,523 @@
 // The calibration wizard of the Halvorbeck focuser.
 
+#include "calibration/HB2CalibrationWin.h"
+
+#include "calibration/CalibrationGeometry.h"
+#include "calibration/HalvorbeckCalibPanel.h"
+#include "controls/VaskelControls.h"
+#include "i18n/Translator.h"
+#include "protocol/Requests.h"
+#include "serial/SerInterface.h"
 #include "window/FocuserWin.h"
 
-void TVaskelWindow::ShowCalibrationWizard() {}
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+
+THalvorbeck2WizardWindow* activeWizard = nullptr;
+
+namespace {
+
+using namespace calibration;
+
+const QColor kBackground(35, 35, 35);
+const QColor kLeftColumn(26, 26, 26);
+const QColor kSeparator(69, 69, 69);
+const QColor kCircleLit(119, 119, 119);
+const QColor kCircleDim(51, 51, 51);
+
+constexpr int kSeparatorHeight = 2;
+constexpr int kBodyTop = kWizardTitleHeight + kSeparatorHeight;
+constexpr int kBodyHeight = kWizardHeight - kBodyTop;
+constexpr int kRightColumnWidth = kWizardWidth - kWizardLeftColumnWidth;
+constexpr int kProgressStripHeight = 33;
+constexpr int kCircleSize = 16, kCircleTop = 8, kCirclePitch = 22;
+constexpr int kPageLeft = 16, kPageTop = 32, kPageWidth = 345, kPageHeight = 257;
+constexpr int kNavigationHeight = 51;
+constexpr int kNavButtonTop = 6;
+constexpr int kNavButtonLefts[3] = {12, 132, 252};
+
+QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& box, int fontHeight,
+                  bool bold = false, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(box);
+    label->setFont(interfaceFont(fontHeight, bold));
+    label->setAlignment(align);
+    label->setTextFormat(Qt::PlainText);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(pal);
+    return label;
+}
+
+QWidget* makeArea(QWidget* parent, const QRect& box, const QColor* fill = nullptr) {
+    auto* area = new QWidget(parent);
+    area->setGeometry(box);
+    if (fill) {
+        area->setAutoFillBackground(true);
+        QPalette pal = area->palette();
+        pal.setColor(QPalette::Window, *fill);
+        area->setPalette(pal);
+    }
+    return area;
+}
+
+TSimpleBitmapButton* makeButton(QWidget* parent, const char* image, const QRect& box) {
+    auto* button = new TSimpleBitmapButton(parent);
+    button->setGeometry(box);
+    button->AddImage(QString::fromLatin1(image));
+    button->AddImage(QString::fromLatin1(image) + QStringLiteral("Hi"));
+    button->setBackColor(kBackground);
+    return button;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Page texts
+
+const QStringList& wizardPageTexts() {
+    static const QStringList lines{
+        QStringLiteral("@0"),
+        QString(),
+        QStringLiteral("@4"),
+        QStringLiteral("Configuration completed."),
+        QStringLiteral("Click CLOSE to continue."),
+    };
+    return lines;
+}
+
+std::optional<QString> pageSectionText(const QStringList& lines, const QString& name) {
+    const qsizetype start = lines.indexOf(name);
+    if (start < 0 || !name.startsWith(u'@'))
+        return std::nullopt;
+    QString text;
+    for (qsizetype i = start + 1; i < lines.size() && !lines[i].startsWith(u'@'); ++i)
+        text += lines[i] + QStringLiteral("\r\n");
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TProgressCircle
+
+TProgressCircle::TProgressCircle(QWidget* parent) : QWidget(parent), fill_(kCircleDim) {
+    resize(kCircleSize, kCircleSize);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TProgressCircle::setFill(const QColor& c) {
+    if (c == fill_)
+        return;
+    fill_ = c;
+    update();
+}
+
+void TProgressCircle::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill_);
+    painter.drawEllipse(rect());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+THalvorbeck2WizardWindow::THalvorbeck2WizardWindow(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("HALVORBECK 2 calibration wizard"));
+    setFixedSize(kWizardWidth, kWizardHeight);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kBackground);
+    setPalette(pal);
+
+    BuildTitleStrip();
+    BuildLeftColumn();
+    BuildRightColumn();
+
+    ButtonsTimer = new QTimer(this);
+    ButtonsTimer->setInterval(kButtonsDelayMs);
+    ButtonsTimer->setSingleShot(true);
+    connect(ButtonsTimer, &QTimer::timeout, this, &THalvorbeck2WizardWindow::ButtonsTimerTimer);
+
+    FormCreate();
+}
+
+THalvorbeck2WizardWindow::~THalvorbeck2WizardWindow() {
+    if (activeWizard == this)
+        activeWizard = nullptr;
+}
+
+void THalvorbeck2WizardWindow::BuildTitleStrip() {
+    TitlePanel = makeArea(this, QRect(0, 0, kWizardWidth, kWizardTitleHeight));
+    TitlePanel->installEventFilter(this);
+
+    TitleIconImage = new QLabel(TitlePanel);
+    TitleIconImage->setGeometry(kWizardIconLeft, kWizardIconTop, kWizardIconSize, kWizardIconSize);
+    TitleIconImage->setPixmap(
+        QPixmap::fromImage(*LoadResourceBitmap(QStringLiteral("wizardIcon"))));
+    TitleIconImage->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    // Neither caption is translated.
+    TitleBoldLabel =
+        makeLabel(TitlePanel, QStringLiteral("HALVORBECK 2"), QRect(41, 9, 98, 24), 20, true);
+    TitleLabel =
+        makeLabel(TitlePanel, QStringLiteral("calibration wizard"), QRect(139, 9, 200, 24), 20);
+    for (QLabel* caption : {TitleBoldLabel, TitleLabel}) {
+        caption->adjustSize();
+        caption->installEventFilter(this);
+    }
+}
+
+void THalvorbeck2WizardWindow::BuildLeftColumn() {
+    LeftPanel =
+        makeArea(this, QRect(0, kBodyTop, kWizardLeftColumnWidth, kBodyHeight), &kLeftColumn);
+
+    WizardImage = new QLabel(LeftPanel);
+    WizardImage->setGeometry(kWizardPictureLeft, kWizardPictureTop, kWizardPictureWidth,
+                             kWizardPictureHeight);
+    WizardImage->setAlignment(Qt::AlignCenter);
+    WizardImage->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const auto intro = LoadResourceBitmap(QStringLiteral("wizimgIntro"));
+    introPicture_ = QPixmap::fromImage(
+        intro->scaled(WizardImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+
+    ProgressPanel = makeArea(LeftPanel, QRect(0, kBodyHeight - kProgressStripHeight,
+                                              kWizardLeftColumnWidth, kProgressStripHeight));
+}
+
+void THalvorbeck2WizardWindow::BuildRightColumn() {
+    RightPanel =
+        makeArea(this, QRect(kWizardLeftColumnWidth, kBodyTop, kRightColumnWidth, kBodyHeight));
+
+    StepTitleLabel =
+        makeLabel(RightPanel, QString(), QRect(kPageLeft, 8, kPageWidth, 26), 22, true);
+    StepTitleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    PagesPanel = makeArea(RightPanel, QRect(kPageLeft, kPageTop, kPageWidth, kPageHeight));
+    const QRect page(0, 0, kPageWidth, kPageHeight);
+
+    // The start page; none of its texts is translated.
+    StartPage = makeArea(PagesPanel, page);
+    IntroLabel = makeLabel(StartPage, QStringLiteral("@0"), QRect(0, 4, kPageWidth, 100), 20);
+    IntroLabel->setWordWrap(true);
+    FocuserTypeLabel =
+        makeLabel(StartPage, QStringLiteral("Select your focuser type:"),
+                  QRect(0, 122, kPageWidth, 19), 18, false, Qt::AlignHCenter | Qt::AlignTop);
+    FocuserTypeCombo = new QComboBox(StartPage);
+    FocuserTypeCombo->setGeometry(36, 141, 273, 26);
+    FocuserTypeCombo->setEditable(false);
+    FocuserTypeCombo->setFont(interfaceFont(18));
+    FocuserTypeCombo->setCursor(Qt::PointingHandCursor);
+    FocuserTypeCombo->setStyleSheet(QStringLiteral(
+        "QComboBox { background: rgb(116,116,116); color: white; border: none; padding-left: 4px; }"
+        "QComboBox::drop-down { width: 16px; border: none; }"
+        "QComboBox QAbstractItemView { background: rgb(116,116,116); color: white; "
+        "selection-background-color: rgb(205,15,42); }"));
+    FocuserTypeCombo->addItem(QStringLiteral("Telescope with external focuser (i.e. Crayford)"));
+    FocuserTypeCombo->addItem(QStringLiteral("SCT telescopes with MicroFocuser"));
+    FocuserTypeCombo->setCurrentIndex(-1);
+    ReverseCheck = new QCheckBox(StartPage);
+    ReverseCheck->setGeometry(36, 184, 17, 21);
+    ReverseCheck->setCursor(Qt::PointingHandCursor);
+    ReverseCheck->setStyleSheet(QStringLiteral(
+        "QCheckBox::indicator { width: 13px; height: 13px; border: 1px solid rgb(94,94,94); "
+        "background: rgb(26,26,26); }"
+        "QCheckBox::indicator:checked { background: qradialgradient(cx:0.5, cy:0.5, radius:0.6, "
+        "fx:0.5, fy:0.5, stop:0 rgb(255,80,90), stop:0.5 rgb(205,15,42), stop:0.62 rgb(205,15,42), "
+        "stop:0.7 rgb(26,26,26), stop:1 rgb(26,26,26)); }"));
+    ReverseLabel =
+        makeLabel(StartPage, QStringLiteral("Reverse motor"), QRect(56, 186, 200, 19), 18);
+
+    TextPage = makeArea(PagesPanel, page);
+    TextPageLabel =
+        makeLabel(TextPage, QStringLiteral("@4"), QRect(0, 4, kPageWidth, kPageHeight - 4), 22);
+    TextPageLabel->setWordWrap(true);
+    TextPage->hide();
+
+    // Hidden until the external-focuser path shows it; no step leads back from it.
+    CalibrationPage = makeArea(PagesPanel, page);
+    CalibrationPage->hide();
+
+    NavigationPanel = makeArea(RightPanel, QRect(0, kBodyHeight - kNavigationHeight,
+                                                 kRightColumnWidth, kNavigationHeight));
+}
+
+void THalvorbeck2WizardWindow::FormCreate() {
+    activeWizard = this;
+    numProgressCircles = 0;
+
+    winCloseButton =
+        makeButton(TitlePanel, "winClose",
+                   QRect(TitlePanel->width() - 40, 6, kWizardCloseSize, kWizardCloseSize));
+    winCloseButton->OnClick = [this](TSimpleBitmapButton*) { close(); };
+
+    auto navButton = [this](int index, const char* caption) {
+        TSimpleBitmapButton* b = makeButton(
+            NavigationPanel, "wizButton",
+            QRect(kNavButtonLefts[index], kNavButtonTop, kWizardButtonWidth, kWizardButtonHeight));
+        b->setText(TR(QString::fromLatin1(caption)));
+        b->setFontHeight(20);
+        return b;
+    };
+    navPrevButton = navButton(0, "< PREVIOUS");
+    navNextButton = navButton(1, "NEXT >");
+    navCloseButton = navButton(2, "CANCEL");
+    navPrevButton->OnClick = [this](TSimpleBitmapButton*) { PreviousClick(); };
+    navNextButton->OnClick = [this](TSimpleBitmapButton*) { NextClick(); };
+    navCloseButton->OnClick = [this](TSimpleBitmapButton*) { close(); };
+    // The start page offers no way back; shown hidden from the first frame.
+    navPrevButton->hide();
+
+    focusModel.clear();
+    wizStep = 0;
+    ShowStep();
+    prevEn = false;
+    nextEn = true;
+    waitingReverseState = true;
+    FillPageTexts();
+
+    calibrationPanel = new THalvorbeckCaliPanel(CalibrationPage);
+}
+
+// Every label named "@..." takes the text of the section of that name.
+void THalvorbeck2WizardWindow::FillPageTexts() {
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (!label->text().startsWith(u'@'))
+            continue;
+        if (const auto text = pageSectionText(wizardPageTexts(), label->text()))
+            label->setText(*text);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Steps
+
+void THalvorbeck2WizardWindow::send(const QString& request) {
+    if (serialLink)
+        serialLink->EnqueueCommand(request);
+}
+
+void THalvorbeck2WizardWindow::startButtonsTimer() {
+    // Like the flash of the calibration panel: a running timer is not restarted.
+    if (!ButtonsTimer->isActive())
+        ButtonsTimer->start();
+}
+
+void THalvorbeck2WizardWindow::ShowStep() {
+    if (wizStep == 0) {
+        prevEn = false;
+        startButtonsTimer();
+    }
+    if (wizStep == 1) {
+        switch (FocuserTypeCombo->currentIndex()) {
+        case 0:
+            focusModel = QStringLiteral("EXT");
+            break;
+        case 1:
+            focusModel = QStringLiteral("INT");
+            break;
+        default:
+            focusModel = QStringLiteral("GEN");
+            break;
+        }
+    }
+
+    StartPage->hide();
+    TextPage->hide();
+
+    if (wizStep == 0) {
+        SetProgressCircles(0);
+        StepTitleLabel->setText(TR(QStringLiteral("Welcome to the configuration wizard")));
+        StartPage->show();
+        send(request::calDirRead());
+    }
+    if (wizStep == 1)
+        send(ReverseCheck->isChecked() ? request::calDirInvert() : request::calDirNormal());
+
+    if (wizStep > 0 && focusModel == QLatin1String("EXT")) {
+        if (wizStep == 1) {
+            SetProgressCircles(0);
+            StepTitleLabel->setText(TR(QStringLiteral("Calibration sequence")));
+            CalibrationPage->show();
+            MakeLastStepButtons();
+        } else if (wizStep == 2) {
+            close();
+        }
+    }
+
+    if (wizStep > 0 && focusModel == QLatin1String("INT")) {
+        switch (wizStep) {
+        case 1:
+            SetProgressCircles(3);
+            HighlightProgressCircle(0);
+            StepTitleLabel->setText(TR(QStringLiteral("Configuration step 1")));
+            TextPageLabel->setText(TR(QStringLiteral("Turn the focuser clockwise until it stops")));
+            TextPage->show();
+            break;
+        case 2:
+            HighlightProgressCircle(1);
+            StepTitleLabel->setText(TR(QStringLiteral("Configuration step 2")));
+            TextPageLabel->setText(TR(QStringLiteral("Install the HALVORBECK 2")));
+            TextPage->show();
+            send(request::calFocuser(request::CalFocuserStep::Init));
+            send(request::calFocuser(request::CalFocuserStep::StoreAsMinPos));
+            break;
+        case 3:
+            HighlightProgressCircle(2);
+            StepTitleLabel->setText(TR(QStringLiteral("Configuration completed")));
+            // Translated line by line: the dictionary holds one entry per line.
+            TextPageLabel->setText(TR(QStringLiteral("Configuration completed.")) +
+                                   QStringLiteral("\r\n") +
+                                   TR(QStringLiteral("Click CLOSE to continue.")));
+            TextPage->show();
+            MakeLastStepButtons();
+            break;
+        case 4:
+            close();
+            send(request::calMaxPos());
+            break;
+        default:
+            break;
+        }
+    }
+
+    WizardImage->setPixmap(introPicture_);
+    LeftPanel->update();
+    PagesPanel->update();
+    StepTitleLabel->update();
+}
+
+// The last page of a path: its one button is NEXT, now reading CLOSE.
+void THalvorbeck2WizardWindow::MakeLastStepButtons() {
+    navNextButton->setText(TR(QStringLiteral("CLOSE")));
+    navNextButton->update();
+    prevEn = false;
+    navPrevButton->hide();
+    navCloseButton->hide();
+    startButtonsTimer();
+}
+
+void THalvorbeck2WizardWindow::NextClick() {
+    ++wizStep;
+    prevEn = true;
+    startButtonsTimer();
+    ShowStep();
+}
+
+void THalvorbeck2WizardWindow::PreviousClick() {
+    // A second click within the 50 ms before the button hides would leave the start page for
+    // a step that does not exist.
+    if (wizStep <= 0)
+        return;
+    --wizStep;
+    nextEn = true;
+    ShowStep();
+    startButtonsTimer();
+}
+
+void THalvorbeck2WizardWindow::ButtonsTimerTimer() {
+    ButtonsTimer->stop();
+    navPrevButton->setVisible(prevEn);
+    navNextButton->setVisible(nextEn);
+    update();
+}
+
+void THalvorbeck2WizardWindow::SetProgressCircles(int n) {
+    for (int i = 0; i < numProgressCircles; ++i) {
+        delete progressCircles[i];
+        progressCircles[i] = nullptr;
+    }
+    numProgressCircles = std::clamp(n, 0, kMaxProgressCircles);
+    const int first = ProgressPanel->width() / 2 - 11 * numProgressCircles - 5;
+    for (int i = 0; i < numProgressCircles; ++i) {
+        auto* circle = new TProgressCircle(ProgressPanel);
+        circle->move(first + kCirclePitch * i, kCircleTop);
+        circle->show();
+        progressCircles[i] = circle;
+    }
+}
+
+void THalvorbeck2WizardWindow::HighlightProgressCircle(int k) {
+    for (int i = 0; i < numProgressCircles; ++i)
+        progressCircles[i]->setFill(i == k ? kCircleLit : kCircleDim);
+}
+
+void THalvorbeck2WizardWindow::SetReverseCalibration(const QString& s) {
+    if (!waitingReverseState)
+        return;
+    ReverseCheck->setChecked(s.toUpper() == QLatin1String("INVERT"));
+    waitingReverseState = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window itself: its drag, where it opens, the line under the title strip
+
+void THalvorbeck2WizardWindow::TitlePanelMouseDown(int x, int y) {
+    moveWindowActive = true;
+    moveWindowClickX = x;
+    moveWindowClickY = y;
+    TitlePanel->grabMouse();
+}
+
+void THalvorbeck2WizardWindow::TitlePanelMouseMove(int x, int y) {
+    if (!moveWindowActive)
+        return;
+    move(this->x() + x - moveWindowClickX, this->y() + y - moveWindowClickY);
+}
+
+void THalvorbeck2WizardWindow::TitlePanelMouseUp() {
+    TitlePanel->releaseMouse();
+    moveWindowActive = false;
+}
+
+bool THalvorbeck2WizardWindow::eventFilter(QObject* watched, QEvent* event) {
+    const bool fromTitle =
+        watched == TitlePanel || watched == TitleBoldLabel || watched == TitleLabel;
+    const auto type = event->type();
+    if (!fromTitle || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+                       type != QEvent::MouseButtonRelease))
+        return QDialog::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    // In title-strip coordinates, whichever of its parts was pressed.
+    const QPoint pos =
+        static_cast<QWidget*>(watched)->mapTo(TitlePanel, mouse->position().toPoint());
+    if (type == QEvent::MouseButtonPress)
+        TitlePanelMouseDown(pos.x(), pos.y());
+    else if (type == QEvent::MouseMove)
+        TitlePanelMouseMove(pos.x(), pos.y());
+    else
+        TitlePanelMouseUp();
+    return true;
+}
+
+void THalvorbeck2WizardWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (centredOnce_)
+        return;
+    centredOnce_ = true;
+    if (QScreen* s = screen()) {
+        const QRect avail = s->availableGeometry();
+        move(avail.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void THalvorbeck2WizardWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(QRect(0, kWizardTitleHeight, kWizardWidth, kSeparatorHeight), kSeparator);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening from the main window
+
+void TVaskelWindow::ShowCalibrationWizard() {
+    // Without an owner; freed as soon as the modal loop returns, which clears activeWizard.
+    const auto wizard = std::make_unique<THalvorbeck2WizardWindow>();
+    wizard->exec();
+}
