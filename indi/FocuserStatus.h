@@ -32,8 +32,8 @@ struct FocuserStatus {
 // U+FFFE or U+FFFF would stop the parser, and each becomes U+FFFD.
 QString clientText(const QString& text);
 
-// Reads a full status reply's `res` object. Its texts are clientText. Throws EReplyError, naming what is missing or
-// malformed, when the reply cannot be used.
+// Reads a full status reply's `res` object. Its texts are clientText. Throws EReplyError,
+// naming what is missing or malformed, when the reply cannot be used.
 FocuserStatus readFocuserStatus(const rapidjson::Value& res);
 
 // Where a relative move of `steps` (negative: inward) from `position` ends: at the end of the

@@ -2,6 +2,7 @@
 
 #include <indidevapi.h>
 
+#if defined(__linux__)
 #include <cstdint>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -44,3 +45,31 @@ void UptimeTimer::expired() {
     active_ = false;
     hit_();
 }
+
+#else
+// No timer descriptor outside Linux: libindi's own timer, which waits by the wall clock.
+
+UptimeTimer::~UptimeTimer() {
+    stop();
+}
+
+void UptimeTimer::start(int ms) {
+    stop();
+    callbackId_ = IEAddTimer(
+        ms, [](void* self) { static_cast<UptimeTimer*>(self)->expired(); }, this);
+    active_ = true;
+}
+
+void UptimeTimer::stop() {
+    if (callbackId_ >= 0)
+        IERmTimer(callbackId_);
+    callbackId_ = -1;
+    active_ = false;
+}
+
+void UptimeTimer::expired() {
+    callbackId_ = -1;
+    active_ = false;
+    hit_();
+}
+#endif

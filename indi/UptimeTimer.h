@@ -2,7 +2,8 @@
 // A one-shot timer of libindi's event loop that counts on the machine's uptime clock.
 // libindi's own timers wait for a time of the wall clock: when it is set back (NTP once a
 // network is found, daylight saving on a machine kept in local time), they fire that much
-// later, and the driver neither polled nor looked for silences for as long.
+// later, and the driver neither polled nor looked for silences for as long. Outside Linux, with
+// no timer descriptor, it is libindi's own.
 
 #include <functional>
 #include <utility>
@@ -25,6 +26,6 @@ private:
 
     std::function<void()> hit_;
     int fd_ = -1; // a timerfd on CLOCK_MONOTONIC, watched by the event loop from the first start
-    int callbackId_ = -1;
+    int callbackId_ = -1; // the event loop's watch of it; outside Linux, libindi's timer
     bool active_ = false;
 };

@@ -1,6 +1,5 @@
 #include "serial/QtSerialTransport.h"
 
-#include "serial/PortDiscovery.h"
 #include "serial/PortErrors.h"
 
 #include <QFile>
