@@ -546,12 +546,11 @@ void CalvettaFocuser::TimerHit() {
         }
     }
     // One lost reply is no silence: a request a second unanswered is followed by a status
-    // request before the focuser is judged silent, whatever the polling period, and during a
-    // move whose lines have stopped too.
+    // request before the focuser is judged silent, whatever the polling period.
     const bool unanswered = unansweredSinceT && now - lastWriteT >= kCheckMs;
-    // Never during a move otherwise: the focuser reports its position by itself then.
-    if (unanswered ||
-        (motion != Motion::Moving && (pollNow || now - lastPollT >= getCurrentPollingPeriod()))) {
+    // Never during a move: the focuser reports its position by itself then.
+    if (motion != Motion::Moving &&
+        (unanswered || pollNow || now - lastPollT >= getCurrentPollingPeriod())) {
         pollNow = false;
         lastPollT = now;
         const QString poll = calibrating ? request::calStatusRead() : request::status();
