@@ -545,8 +545,12 @@ void CalvettaFocuser::TimerHit() {
             endMove(IPS_ALERT);
         }
     }
+    // One lost reply is no silence: a request a second unanswered is followed by a status
+    // request before the focuser is judged silent, whatever the polling period.
+    const bool unanswered = unansweredSinceT && now - lastWriteT >= kCheckMs;
     // Never during a move: the focuser reports its position by itself then.
-    if (motion != Motion::Moving && (pollNow || now - lastPollT >= getCurrentPollingPeriod())) {
+    if (motion != Motion::Moving &&
+        (unanswered || pollNow || now - lastPollT >= getCurrentPollingPeriod())) {
         pollNow = false;
         lastPollT = now;
         const QString poll = calibrating ? request::calStatusRead() : request::status();

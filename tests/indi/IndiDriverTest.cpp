@@ -133,8 +133,11 @@ TEST_F(IndiSession, MovesAbsoluteAndRelativeAndAbortsInMidMove) {
 }
 
 TEST_F(IndiSession, AMoveWhoseEndGoesUnreportedEndsWithTheStatusAfterTenQuietSeconds) {
-    // The focuser sends its position lines but never the last one nor "GoTo cmd completed".
-    ASSERT_TRUE(connectFocuser({QStringLiteral("--lost-end"), QStringLiteral("1")}));
+    // The focuser sends its position lines but never the last one nor "GoTo cmd completed",
+    // and every other reply is lost; polled seldom, one lost reply is no silence.
+    ASSERT_TRUE(connectFocuser({QStringLiteral("--lost-end"), QStringLiteral("1"),
+                                QStringLiteral("--drop-replies"), QStringLiteral("2")}));
+    setNumber("POLLING_PERIOD", "PERIOD_MS", 5000);
     const int start = static_cast<int>(number("ABS_FOCUS_POSITION", "FOCUS_ABSOLUTE_POSITION"));
     const size_t before = historyOf("ABS_FOCUS_POSITION").size();
 
@@ -152,6 +155,7 @@ TEST_F(IndiSession, AMoveWhoseEndGoesUnreportedEndsWithTheStatusAfterTenQuietSec
         }
     }
     EXPECT_FALSE(hasMessage("not at its target"));
+    EXPECT_FALSE(hasMessage("does not answer"));
 
     // The next move, whose end goes unreported too, ends the same way.
     setNumber("ABS_FOCUS_POSITION", "FOCUS_ABSOLUTE_POSITION", start);
