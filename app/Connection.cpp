@@ -114,6 +114,7 @@ void TVaskelWindow::PollEnableTimerTimer() {
         QApplication::restoreOverrideCursor();
         busyCursorShown_ = false;
     }
+    lastPollTickT = clock->tickCount();
     PollTimer->start();
     PollEnableTimer->stop();
 }
@@ -121,6 +122,9 @@ void TVaskelWindow::PollEnableTimerTimer() {
 void TVaskelWindow::PollTimerTimer() {
     if (!serialLink)
         return;
+    const std::uint32_t now = clock->tickCount();
+    const bool heldUp = now - lastPollTickT > kHeldUpMs;
+    lastPollTickT = now;
     if (!CalibrationPanel->isHidden()) {
         const QString base = TR(QStringLiteral("Calibrating")) + QStringLiteral("\r\n");
         const QString text = CalibrationLabel->text();
@@ -133,8 +137,10 @@ void TVaskelWindow::PollTimerTimer() {
         serialLink->EnqueueCommand(request::calStatusRead());
     } else {
         // A lost completion line or a refused move would otherwise stop every display until
-        // STOP is pressed.
-        if (motorMoving && clock->tickCount() - lastMoveNewsT >= kMoveSilenceMs)
+        // STOP is pressed. Not judged by a tick that comes late: the program was held up (a
+        // machine too busy to run it), and the focuser's reports of the move may be waiting
+        // unread behind the tick; polling in mid-move would hold up a STOP behind its replies.
+        if (motorMoving && !heldUp && now - lastMoveNewsT >= kMoveSilenceMs)
             motorMoving = false;
         if (!motorMoving) {
             RequestStatus();

@@ -312,6 +312,10 @@ public:
     // kMoveSilenceMs without any, polling resumes as if the move had ended.
     std::uint32_t lastMoveNewsT = 0;
     static constexpr std::uint32_t kMoveSilenceMs = status::kMoveSilenceMs;
+    // When the poll timer last ticked. A tick more than kHeldUpMs after the one before finds
+    // the program itself held up, with the device's news maybe still waiting unread.
+    std::uint32_t lastPollTickT = 0;
+    static constexpr std::uint32_t kHeldUpMs = 2000;
     // The time the window and the links it makes read; tests drive their own.
     const TickClock* clock = &systemClock();
     bool endOfRangeSensor = false;

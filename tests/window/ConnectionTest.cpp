@@ -362,6 +362,7 @@ TEST_F(ConnectionTest, AMoveSilentForTenSecondsNoLongerHoldsThePolling) {
     EXPECT_EQ(tickAfter(9999), "") << "ten seconds since the last reply are not yet over";
     w.ParseExtraMessage("1500");
     EXPECT_EQ(tickAfter(9999), "") << "a position line is news of the move";
+    EXPECT_EQ(tickAfter(3000), "") << "a tick this late: the program was held up, news unread";
     answer();
     EXPECT_EQ(tickAfter(9999), "") << "so is any reply";
     EXPECT_TRUE(w.motorMoving);
