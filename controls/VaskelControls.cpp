@@ -19,6 +19,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPointingDevice>
+#include <QStyleHints>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QtMath>
@@ -610,6 +612,25 @@ void TSimpleBitmapButton::mousePressEvent(QMouseEvent* event) {
         return;
     }
     clicked = true;
+    // Qt makes the press up from a finger or a pen, which have no right button to reach the
+    // menu with; held, the press asks for it, and its lifting clicks nothing.
+    if (event->button() == Qt::LeftButton && event->source() == Qt::MouseEventSynthesizedByQt &&
+        OnRightClick)
+        holdTimer_.start(QGuiApplication::styleHints()->mousePressAndHoldInterval(), this);
+}
+
+void TSimpleBitmapButton::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != holdTimer_.timerId())
+        return TTolveHilitableControl::timerEvent(event);
+    holdTimer_.stop();
+    if (!clicked || !isEnabled() || !isVisible())
+        return;
+    clicked = false;
+    releaseMouse();
+    hover = false;
+    update();
+    const Handler call = OnRightClick; // it may replace itself or delete the button
+    call(this);
 }
 
 void TSimpleBitmapButton::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -621,6 +642,7 @@ void TSimpleBitmapButton::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TSimpleBitmapButton::mouseReleaseEvent(QMouseEvent* event) {
+    holdTimer_.stop();
     if (!clicked)
         return;
     // Not tested against the bounds: the release counts wherever the pointer went since.

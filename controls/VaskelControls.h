@@ -3,6 +3,7 @@
 // a control that shows one of an ordered list of images, one that knows when the pointer
 // is over it, the image button built on both, and a label whose text runs top to bottom.
 
+#include <QBasicTimer>
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -154,7 +155,7 @@ public:
     explicit TSimpleBitmapButton(QWidget* aowner = nullptr);
 
     Handler OnClick;      // left button released after a press
-    Handler OnRightClick; // right button released after a press
+    Handler OnRightClick; // right button released after a press, or a finger or pen held
 
     QString Text() const { return FText; }
     void setText(const QString& t) { FText = t; } // no repaint
@@ -174,10 +175,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     QString FText;
     int FFontHeight = 24;
+    // A touch screen or pen has no right button: a press held on the button stands for one.
+    QBasicTimer holdTimer_;
 };
 
 // A label whose text runs from top to bottom, against its right edge, centred vertically. A

@@ -234,6 +234,15 @@ TEST_F(ButtonPointerTest, RightClickCallsOnlyItsOwnHandler) {
     release(Qt::LeftButton);
     EXPECT_EQ(rightClicks, 1);
     EXPECT_TRUE(button->hover) << "a left click without a handler changes nothing";
+
+    // A finger has no right button: held, it stands for one, and lifted it clicks nothing.
+    button->OnClick = [&](auto) { ++leftClicks; };
+    const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+    auto finger = QTest::touchEvent(window->windowHandle(), screen.get());
+    finger.press(0, at(30, 20)).commit();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rightClicks == 2; }));
+    finger.release(0, at(30, 20)).commit();
+    EXPECT_EQ(leftClicks, 0);
 }
 
 TEST_F(ButtonPointerTest, DisabledButtonIgnoresThePointer) {
