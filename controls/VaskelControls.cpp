@@ -19,8 +19,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QPointingDevice>
-#include <QStyleHints>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QtMath>
@@ -612,17 +610,12 @@ void TSimpleBitmapButton::mousePressEvent(QMouseEvent* event) {
         return;
     }
     clicked = true;
-    // Qt makes the press up from a finger or a pen, which have no right button to reach the
-    // menu with; held, the press asks for it, and its lifting clicks nothing.
-    if (event->button() == Qt::LeftButton && event->source() == Qt::MouseEventSynthesizedByQt &&
-        OnRightClick)
-        holdTimer_.start(QGuiApplication::styleHints()->mousePressAndHoldInterval(), this);
+    // Held, the press of a finger or a pen reaches the menu; lifted, it then clicks nothing.
+    if (OnRightClick)
+        hold_.pressed(*event, [this](QPoint) { heldAsRightClick(); });
 }
 
-void TSimpleBitmapButton::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != holdTimer_.timerId())
-        return TTolveHilitableControl::timerEvent(event);
-    holdTimer_.stop();
+void TSimpleBitmapButton::heldAsRightClick() {
     if (!clicked || !isEnabled() || !isVisible())
         return;
     clicked = false;
@@ -631,6 +624,11 @@ void TSimpleBitmapButton::timerEvent(QTimerEvent* event) {
     update();
     const Handler call = OnRightClick; // it may replace itself or delete the button
     call(this);
+}
+
+void TSimpleBitmapButton::mouseMoveEvent(QMouseEvent* event) {
+    hold_.moved(*event);
+    TTolveHilitableControl::mouseMoveEvent(event);
 }
 
 void TSimpleBitmapButton::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -642,7 +640,7 @@ void TSimpleBitmapButton::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TSimpleBitmapButton::mouseReleaseEvent(QMouseEvent* event) {
-    holdTimer_.stop();
+    hold_.cancel();
     if (!clicked)
         return;
     // Not tested against the bounds: the release counts wherever the pointer went since.

@@ -3,7 +3,8 @@
 // a control that shows one of an ordered list of images, one that knows when the pointer
 // is over it, the image button built on both, and a label whose text runs top to bottom.
 
-#include <QBasicTimer>
+#include "controls/PressHold.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -174,14 +175,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
+    // A finger or pen held on the button, which has a right click.
+    void heldAsRightClick();
+
     QString FText;
     int FFontHeight = 24;
-    // A touch screen or pen has no right button: a press held on the button stands for one.
-    QBasicTimer holdTimer_;
+    PressHold hold_;
 };
 
 // A label whose text runs from top to bottom, against its right edge, centred vertically. A
