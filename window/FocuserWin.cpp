@@ -466,12 +466,19 @@ bool TVaskelWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == TitlebarLabel && mouse) {
-        if (type == QEvent::MouseButtonPress)
+        if (type == QEvent::MouseButtonPress) {
             TitlebarLabelMouseDown(pos.x(), pos.y());
-        else if (type == QEvent::MouseMove)
+            titleHold_.pressed(*mouse, [this](QPoint at) {
+                TitlebarLabelMouseUp();
+                ShowTitlebarPopup(at);
+            });
+        } else if (type == QEvent::MouseMove) {
+            titleHold_.moved(*mouse);
             TitlebarLabelMouseMove(pos.x(), pos.y());
-        else
+        } else {
+            titleHold_.cancel();
             TitlebarLabelMouseUp();
+        }
         return true;
     }
     if (watched == ThreeButtonsPanel) {
