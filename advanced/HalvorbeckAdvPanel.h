@@ -113,6 +113,9 @@ protected:
 
 private:
     void pressAt(const QPoint& pos, Qt::MouseButton button);
+    void handlePress(const QPoint& pos, Qt::MouseButton button);
+    PressHold hold_;  // a finger or pen on a user preset
+    QPoint heldAt_;   // where it pressed
     bool pressing_ = false; // a press is being handled: its menus run event loops of their own
     bool closed_ = false;
 };
