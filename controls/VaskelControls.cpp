@@ -664,9 +664,10 @@ void TSimpleBitmapButton::mouseReleaseEvent(QMouseEvent* event) {
             call(this);
             if (!alive)
                 return;
-            // A menu or dialog the handler opened took the pointer elsewhere: this button
-            // hears of no move that would bring its picture down, and would stay lit.
-            if (!rect().contains(mapFromGlobal(QCursor::pos())))
+            // A menu or dialog the handler opened took the pointer elsewhere, or the finger
+            // that tapped was lifted: this button hears of no move that would bring its
+            // picture down, and would stay lit.
+            if (PressHold::byTouchOrPen(*event) || !rect().contains(mapFromGlobal(QCursor::pos())))
                 update();
         }
     }

@@ -149,6 +149,13 @@ TEST_F(ButtonPointerTest, AClickedButtonShowsNoHighlightOnceThePointerIsElsewher
     release(Qt::LeftButton);
     QTest::mouseMove(window->windowHandle(), QPoint(250, 180));
     EXPECT_EQ(shown(), normalColor);
+
+    // Tapped with a finger, which the pointer followed: lifted, it is over the button no more.
+    const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+    QCursor::setPos(window->mapToGlobal(at(31, 20)));
+    QTest::touchEvent(window->windowHandle(), screen.get()).press(0, at(31, 20));
+    QTest::touchEvent(window->windowHandle(), screen.get()).release(0, at(31, 20));
+    EXPECT_EQ(shown(), normalColor);
 }
 
 TEST_F(ButtonPointerTest, ReleaseAwayFromTheButtonStillClicks) {
