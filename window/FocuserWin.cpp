@@ -501,8 +501,10 @@ bool TVaskelWindow::eventFilter(QObject* watched, QEvent* event) {
         OpenCloseButtonLabelClick(OpenCloseButtonPanel);
         return true;
     }
-    if (watched == LanguageLabelPanel && type == QEvent::MouseButtonRelease) {
-        // The caption of the language list opens the list; it never connects.
+    if (watched == LanguageLabelPanel && type == QEvent::MouseButtonRelease &&
+        mouse->button() == Qt::LeftButton) {
+        // The caption of the language list opens the list; it never connects. The other
+        // buttons, a mouse's back button under the thumb among them, are no click on it.
         LanguageCombo->showPopup();
         return true;
     }
