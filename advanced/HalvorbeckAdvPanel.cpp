@@ -437,9 +437,12 @@ void THalvorbeckAdvPanel::mouseDoubleClickEvent(QMouseEvent* event) {
     HighlightAt(pointerAt(event));
 }
 
-void THalvorbeckAdvPanel::mouseReleaseEvent(QMouseEvent*) {
+void THalvorbeckAdvPanel::mouseReleaseEvent(QMouseEvent* event) {
     // Presses act; releases do nothing, and go no further than the panel. A finger lifted
     // from a user preset before it was held loads it.
     if (hold_.cancel())
         handlePress(heldAt_, Qt::LeftButton);
+    // Lifted, the finger is over no box, and no move will come to say so.
+    if (PressHold::byTouchOrPen(*event))
+        HighlightAt(QPoint(-1, -1));
 }

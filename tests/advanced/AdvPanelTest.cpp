@@ -431,6 +431,7 @@ TEST_F(AdvPanelTest, RightClickOnAUserPresetOpensTheMenuBelowItsBox) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return menus.shown.size() == 3; }));
     QTest::touchEvent(window->windowHandle(), screen.get()).release(0, box);
     EXPECT_EQ(panel->selectedPreset, 1);
+    EXPECT_EQ(panel->hilitedBtn, -1) << "the finger lifted is over no box";
     EXPECT_EQ(queued(), (QStringList{request::runPresetQuick(request::QuickSetting::Light),
                                      request::runPresetLoad(1), kTail}));
 }
