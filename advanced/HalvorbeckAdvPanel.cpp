@@ -361,10 +361,26 @@ void THalvorbeckAdvPanel::leaveEvent(QEvent* event) {
 }
 
 void THalvorbeckAdvPanel::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = pointerAt(event);
+    const int region = regionAt(pos.x() - panelX, pos.y() - panelY);
+    // A finger or a pen on a user preset: held, it opens the preset's menu as a right click
+    // does; lifted before, it loads the preset. Loaded at the press, the preset's values would
+    // have replaced those the box was held to record.
+    if (event->button() == Qt::LeftButton && PressHold::byTouchOrPen(*event) && region >= 3 &&
+        region <= 5) {
+        HighlightAt(pos);
+        heldAt_ = pos;
+        hold_.pressed(*event, [this](QPoint) { handlePress(heldAt_, Qt::RightButton); });
+        return;
+    }
+    handlePress(pos, event->button());
+}
+
+void THalvorbeckAdvPanel::handlePress(const QPoint& pos, Qt::MouseButton button) {
     // A reply handled while a menu or a name dialog opened by the press is up may close the
     // panel; destroyed there, it was gone when the toolkit came back to it with the press.
     pressing_ = true;
-    pressAt(pointerAt(event), event->button());
+    pressAt(pos, button);
     pressing_ = false;
     if (closed_)
         deleteLater();
@@ -421,6 +437,12 @@ void THalvorbeckAdvPanel::mouseDoubleClickEvent(QMouseEvent* event) {
     HighlightAt(pointerAt(event));
 }
 
-void THalvorbeckAdvPanel::mouseReleaseEvent(QMouseEvent*) {
-    // Presses act; releases do nothing, and go no further than the panel.
+void THalvorbeckAdvPanel::mouseReleaseEvent(QMouseEvent* event) {
+    // Presses act; releases do nothing, and go no further than the panel. A finger lifted
+    // from a user preset before it was held loads it.
+    if (hold_.cancel())
+        handlePress(heldAt_, Qt::LeftButton);
+    // Lifted, the finger is over no box, and no move will come to say so.
+    if (PressHold::byTouchOrPen(*event))
+        HighlightAt(QPoint(-1, -1));
 }

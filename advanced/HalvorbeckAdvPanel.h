@@ -4,6 +4,7 @@
 // are run and the hold current is switched. What it changes goes to the focuser at once; what
 // it shows comes back in the status replies.
 
+#include "controls/PressHold.h"
 #include "controls/VaskelControls.h"
 
 #include <QString>
@@ -113,6 +114,9 @@ protected:
 
 private:
     void pressAt(const QPoint& pos, Qt::MouseButton button);
+    void handlePress(const QPoint& pos, Qt::MouseButton button);
+    PressHold hold_;        // a finger or pen on a user preset
+    QPoint heldAt_;         // where it pressed
     bool pressing_ = false; // a press is being handled: its menus run event loops of their own
     bool closed_ = false;
 };

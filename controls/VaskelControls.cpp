@@ -610,6 +610,25 @@ void TSimpleBitmapButton::mousePressEvent(QMouseEvent* event) {
         return;
     }
     clicked = true;
+    // Held, the press of a finger or a pen reaches the menu; lifted, it then clicks nothing.
+    if (OnRightClick)
+        hold_.pressed(*event, [this](QPoint) { heldAsRightClick(); });
+}
+
+void TSimpleBitmapButton::heldAsRightClick() {
+    if (!clicked || !isEnabled() || !isVisible())
+        return;
+    clicked = false;
+    releaseMouse();
+    hover = false;
+    update();
+    const Handler call = OnRightClick; // it may replace itself or delete the button
+    call(this);
+}
+
+void TSimpleBitmapButton::mouseMoveEvent(QMouseEvent* event) {
+    hold_.moved(*event);
+    TTolveHilitableControl::mouseMoveEvent(event);
 }
 
 void TSimpleBitmapButton::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -621,6 +640,7 @@ void TSimpleBitmapButton::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TSimpleBitmapButton::mouseReleaseEvent(QMouseEvent* event) {
+    hold_.cancel();
     if (!clicked)
         return;
     // Not tested against the bounds: the release counts wherever the pointer went since.
@@ -644,9 +664,10 @@ void TSimpleBitmapButton::mouseReleaseEvent(QMouseEvent* event) {
             call(this);
             if (!alive)
                 return;
-            // A menu or dialog the handler opened took the pointer elsewhere: this button
-            // hears of no move that would bring its picture down, and would stay lit.
-            if (!rect().contains(mapFromGlobal(QCursor::pos())))
+            // A menu or dialog the handler opened took the pointer elsewhere, or the finger
+            // that tapped was lifted: this button hears of no move that would bring its
+            // picture down, and would stay lit.
+            if (PressHold::byTouchOrPen(*event) || !rect().contains(mapFromGlobal(QCursor::pos())))
                 update();
         }
     }

@@ -3,6 +3,8 @@
 // a control that shows one of an ordered list of images, one that knows when the pointer
 // is over it, the image button built on both, and a label whose text runs top to bottom.
 
+#include "controls/PressHold.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -154,7 +156,7 @@ public:
     explicit TSimpleBitmapButton(QWidget* aowner = nullptr);
 
     Handler OnClick;      // left button released after a press
-    Handler OnRightClick; // right button released after a press
+    Handler OnRightClick; // right button released after a press, or a finger or pen held
 
     QString Text() const { return FText; }
     void setText(const QString& t) { FText = t; } // no repaint
@@ -173,11 +175,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // A finger or pen held on the button, which has a right click.
+    void heldAsRightClick();
+
     QString FText;
     int FFontHeight = 24;
+    PressHold hold_;
 };
 
 // A label whose text runs from top to bottom, against its right edge, centred vertically. A

@@ -466,12 +466,19 @@ bool TVaskelWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == TitlebarLabel && mouse) {
-        if (type == QEvent::MouseButtonPress)
+        if (type == QEvent::MouseButtonPress) {
             TitlebarLabelMouseDown(pos.x(), pos.y());
-        else if (type == QEvent::MouseMove)
+            titleHold_.pressed(*mouse, [this](QPoint at) {
+                TitlebarLabelMouseUp();
+                ShowTitlebarPopup(at);
+            });
+        } else if (type == QEvent::MouseMove) {
+            titleHold_.moved(*mouse);
             TitlebarLabelMouseMove(pos.x(), pos.y());
-        else
+        } else {
+            titleHold_.cancel();
             TitlebarLabelMouseUp();
+        }
         return true;
     }
     if (watched == ThreeButtonsPanel) {
@@ -494,8 +501,10 @@ bool TVaskelWindow::eventFilter(QObject* watched, QEvent* event) {
         OpenCloseButtonLabelClick(OpenCloseButtonPanel);
         return true;
     }
-    if (watched == LanguageLabelPanel && type == QEvent::MouseButtonRelease) {
-        // The caption of the language list opens the list; it never connects.
+    if (watched == LanguageLabelPanel && type == QEvent::MouseButtonRelease &&
+        mouse->button() == Qt::LeftButton) {
+        // The caption of the language list opens the list; it never connects. The other
+        // buttons, a mouse's back button under the thumb among them, are no click on it.
         LanguageCombo->showPopup();
         return true;
     }

@@ -4,6 +4,7 @@
 // concern: app/ (start-up, settings, frame), window/ (layout, views, commands), i18n/
 // (retranslation).
 
+#include "controls/PressHold.h"
 #include "controls/WindowDrag.h"
 #include "protocol/PositionRules.h"
 #include "protocol/StatusRules.h"
@@ -391,4 +392,6 @@ private:
     const QObject* secondClickOn_ = nullptr;
     // The key last let go of, and when.
     std::pair<int, quint64> lastKeyRelease_{0, 0};
+    // A finger held on the title opens its menu, which a right click opens.
+    PressHold titleHold_;
 };

@@ -421,6 +421,19 @@ TEST_F(AdvPanelTest, RightClickOnAUserPresetOpensTheMenuBelowItsBox) {
                       Qt::LeftButton, {});
     QCoreApplication::sendEvent(panel, &press);
     EXPECT_EQ(queued(), (QStringList{request::runPresetQuick(request::QuickSetting::Light), kTail}));
+
+    // A finger tapped on a box loads the preset; held, it opens the menu and loads nothing.
+    const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+    const QPoint tapped = inWindow(panel, frame(60, 260)), box = inWindow(panel, frame(140, 320));
+    QTest::touchEvent(window->windowHandle(), screen.get()).press(0, tapped);
+    QTest::touchEvent(window->windowHandle(), screen.get()).release(0, tapped);
+    QTest::touchEvent(window->windowHandle(), screen.get()).press(0, box);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menus.shown.size() == 3; }));
+    QTest::touchEvent(window->windowHandle(), screen.get()).release(0, box);
+    EXPECT_EQ(panel->selectedPreset, 1);
+    EXPECT_EQ(panel->hilitedBtn, -1) << "the finger lifted is over no box";
+    EXPECT_EQ(queued(), (QStringList{request::runPresetQuick(request::QuickSetting::Light),
+                                     request::runPresetLoad(1), kTail}));
 }
 
 TEST_F(AdvPanelTest, HoldMotorMenuSwitchesTheHoldCurrent) {

@@ -149,6 +149,13 @@ TEST_F(ButtonPointerTest, AClickedButtonShowsNoHighlightOnceThePointerIsElsewher
     release(Qt::LeftButton);
     QTest::mouseMove(window->windowHandle(), QPoint(250, 180));
     EXPECT_EQ(shown(), normalColor);
+
+    // Tapped with a finger, which the pointer followed: lifted, it is over the button no more.
+    const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+    QCursor::setPos(window->mapToGlobal(at(31, 20)));
+    QTest::touchEvent(window->windowHandle(), screen.get()).press(0, at(31, 20));
+    QTest::touchEvent(window->windowHandle(), screen.get()).release(0, at(31, 20));
+    EXPECT_EQ(shown(), normalColor);
 }
 
 TEST_F(ButtonPointerTest, ReleaseAwayFromTheButtonStillClicks) {
@@ -234,6 +241,15 @@ TEST_F(ButtonPointerTest, RightClickCallsOnlyItsOwnHandler) {
     release(Qt::LeftButton);
     EXPECT_EQ(rightClicks, 1);
     EXPECT_TRUE(button->hover) << "a left click without a handler changes nothing";
+
+    // A finger has no right button: held, it stands for one, and lifted it clicks nothing.
+    button->OnClick = [&](auto) { ++leftClicks; };
+    const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+    auto finger = QTest::touchEvent(window->windowHandle(), screen.get());
+    finger.press(0, at(30, 20)).commit();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rightClicks == 2; }));
+    finger.release(0, at(30, 20)).commit();
+    EXPECT_EQ(leftClicks, 0);
 }
 
 TEST_F(ButtonPointerTest, DisabledButtonIgnoresThePointer) {

@@ -267,6 +267,8 @@ TEST_F(ConnectionTest, LanguageCaptionOpensTheListAndNeverConnects) {
     w.FormKeyDown(Qt::Key_F2);
     w.show();
     w.PortCombo->setCurrentText(QStringLiteral("FAKE"));
+    click(w.LanguageLabelPanel, Qt::BackButton);
+    EXPECT_FALSE(w.LanguageCombo->view()->isVisible()) << "only the left button clicks";
     click(w.LanguageLabelPanel);
     EXPECT_FALSE(serialLink);
     EXPECT_TRUE(w.LanguageCombo->view()->isVisible());

@@ -182,4 +182,11 @@ TEST_F(WindowTest, TheTitleMenuOpenedDuringADragEndsIt) {
     EXPECT_FALSE(w.moveWindowActive);
     moveOver(w.TitlebarLabel, {160, 40});
     EXPECT_EQ(w.pos(), start) << "the window does not follow a pointer no button holds";
+
+    // A touch screen has no right button: a finger held on the title opens the menu.
+    const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+    QTest::touchEvent(w.windowHandle(), screen.get()).press(0, {100, 10});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.TitlebarPopup->isVisible(); }));
+    w.TitlebarPopup->close();
+    QTest::touchEvent(w.windowHandle(), screen.get()).release(0, {100, 10});
 }
