@@ -323,6 +323,7 @@ void THalvorbeck2WizardWindow::FormCreate() {
         makeButton(TitlePanel, "winClose",
                    QRect(TitlePanel->width() - 40, 6, kWizardCloseSize, kWizardCloseSize));
     winCloseButton->OnClick = [this](TSimpleBitmapButton*) { close(); };
+    winCloseButton->spokenName = [] { return TR(QStringLiteral("Close window")); };
 
     auto navButton = [this](int index, const char* caption) {
         TSimpleBitmapButton* b = makeButton(

@@ -18,10 +18,11 @@ public:
 
     // The caption as drawn; a button with none (an arrow, a close box) is named by its owner.
     QString text(QAccessible::Text t) const override {
-        if (t != QAccessible::Name)
+        if (t != QAccessible::Name || !widget()->accessibleName().isEmpty())
             return QAccessibleWidget::text(t);
-        const QString named = widget()->accessibleName();
-        return named.isEmpty() ? oneLineText(button()->Text()) : named;
+        if (!button()->Text().isEmpty() || !button()->spokenName)
+            return oneLineText(button()->Text());
+        return button()->spokenName();
     }
 
     QStringList actionNames() const override {

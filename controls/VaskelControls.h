@@ -161,6 +161,10 @@ public:
     int FontHeight() const { return FFontHeight; }
     void setFontHeight(int h) { FFontHeight = h; } // no repaint
 
+    // What a screen reader calls a button without a caption (an arrow, a close box): asked
+    // when it reads the button, in the language then in force.
+    std::function<QString()> spokenName;
+
     int Tag = 0;          // what the owner uses to tell buttons apart
     bool clicked = false; // pressed over the control and not yet released
     // The second click of a double click reports nothing: for a button whose second click
@@ -209,7 +213,7 @@ private:
 
 // Tells assistive tools (a screen reader) what the image buttons and the vertical label are:
 // a button named by its caption, which the screen reader can press, and a text. A button with
-// no caption takes the accessible name its owner gives it. Their constructors call it.
+// no caption takes its spokenName. Their constructors call it.
 void installControlsAccessible();
 // A control's name changed while an assistive tool listens: it asks for the name again.
 void nameChanged(QWidget* control);

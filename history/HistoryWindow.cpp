@@ -201,6 +201,7 @@ void THistoryWindow::BuildTitleStrip() {
     closeButton = makeButton(TitlePanel, QStringLiteral("historyClose"),
                              QRect(kWidth - 40, 6, 29, 29), kTitle);
     closeButton->OnClick = [this](TSimpleBitmapButton*) { close(); };
+    closeButton->spokenName = [] { return TR(QStringLiteral("Close window")); };
 }
 
 HistoryChart THistoryWindow::makeChart(const QRect& box, bool timeLabels,
@@ -377,6 +378,7 @@ void THistoryWindow::PlaceBody() {
 void THistoryWindow::Retranslate() {
     const QString degree = degreeUnit();
     TitleLabel->setText(TR(QStringLiteral("Session history")));
+    nameChanged(closeButton);
     setWindowTitle(TitleLabel->text()); // the task bar's name for it
     TemperatureCaption->setText(TR(QStringLiteral("Temperature")) + QStringLiteral(" (") + degree +
                                 u')');

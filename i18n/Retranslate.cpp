@@ -48,6 +48,9 @@ void TVaskelWindow::LanguageComboChange(QObject* sender) {
         button->setText(TR(QString::fromLatin1(key)));
         button->update();
     }
+    for (TSimpleBitmapButton* arrow :
+         {stepLeftButton, stepRightButton, fastLeftButton, fastRightButton})
+        nameChanged(arrow);
 
     const std::pair<QLabel*, QString> labels[] = {
         {StepLabel, StepsCheck->isChecked() ? QStringLiteral("STEP") : QStringLiteral("MM")},
