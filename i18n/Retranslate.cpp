@@ -74,6 +74,7 @@ void TVaskelWindow::LanguageComboChange(QObject* sender) {
     };
     for (const auto& [label, key] : labels)
         label->setText(TR(key));
+    NameFieldsAfterCaptions();
     // The cover's caption until its first tick: not English, nor the language of the last run.
     if (CalibrationPanel->isHidden())
         CalibrationLabel->setText(TR(QStringLiteral("Calibrating")));

@@ -42,6 +42,7 @@ TEST_F(WindowTest, ChoosingALanguageRetranslatesButtonsLabelsAndMenus) {
     EXPECT_EQ(w.OpenCloseButtonLabel->text(), "Connetti");
     EXPECT_EQ(w.LanguageButtonLabel->text(), "Lingua");
     EXPECT_EQ(w.TravelSepsLabel->text(), "passi");
+    EXPECT_EQ(w.CurrentPositionEdit->accessibleName(), "POSITION (passi)");
     EXPECT_EQ(w.TravelMMlabel->text(), "MILLIMETRI") << "mm and MM are one key, case ignored";
     EXPECT_EQ(w.GotoPresetMenuItem->text(), "&Vai alla posizione");
     EXPECT_EQ(w.RenamePresetMenuItem->text(), "Ri&nomina");
