@@ -406,6 +406,16 @@ void THistoryWindow::Retranslate() {
     DeadBandUnit->setText(degree);
     MaxStepLabel->setText(TR(QStringLiteral("Maximum per step")));
     MaxStepUnit->setText(TR(QStringLiteral("steps")));
+    // The fields and radio buttons stand apart from their captions: a screen reader is given
+    // the caption and unit as their names.
+    auto named = [](QWidget* field, const QLabel* caption, const QLabel* unit) {
+        field->setAccessibleName(caption->text() + QStringLiteral(" (") + unit->text() + u')');
+    };
+    named(CoefficientEdit, CoefficientLabel, CoefficientUnit);
+    named(DeadBandEdit, DeadBandLabel, DeadBandUnit);
+    named(MaxStepEdit, MaxStepLabel, MaxStepUnit);
+    ExternalRadio->setAccessibleName(SourceLabel->text() + u' ' + ExternalRadioLabel->text());
+    InternalRadio->setAccessibleName(SourceLabel->text() + u' ' + InternalRadioLabel->text());
     fitButton->setText(TR(QStringLiteral("FIT")));
     applyFitButton->setText(TR(QStringLiteral("APPLY")));
     fitButton->update();
