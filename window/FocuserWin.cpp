@@ -275,11 +275,13 @@ void TVaskelWindow::BuildCentreArea() {
     PortCombo = makeCombo(area, toRect(kPortCombo));
     // An adapter plugged in after the start must be offered without restarting.
     static_cast<TDropDownCombo*>(PortCombo)->beforePopup = [this] { return RefreshPortCombo(); };
-    OpenCloseButtonPanel = makeTextButton(area, QStringLiteral("Open/Close"), toRect(kOpenCloseButton),
-                                          16, &OpenCloseButtonLabel);
+    OpenCloseButtonPanel = makeTextButton(
+        area, QStringLiteral("Open/Close"), toRect(kOpenCloseButton), 16, &OpenCloseButtonLabel,
+        [this] { OpenCloseButtonLabelClick(OpenCloseButtonPanel); });
     OpenCloseButtonPanel->installEventFilter(this);
-    LanguageLabelPanel = makeTextButton(area, QStringLiteral("Language"), toRect(kLanguageButton), 16,
-                                        &LanguageButtonLabel);
+    LanguageLabelPanel =
+        makeTextButton(area, QStringLiteral("Language"), toRect(kLanguageButton), 16,
+                       &LanguageButtonLabel, [this] { LanguageCombo->showPopup(); });
     LanguageLabelPanel->installEventFilter(this);
     LanguageCombo = makeCombo(area, toRect(kLanguageCombo));
     connect(LanguageCombo, &QComboBox::activated, this,

@@ -71,6 +71,7 @@ private:
 };
 
 // A flat text button: a panel in the button colours with a centred caption and a hand cursor.
+// The window takes its clicks; `pressed` is what a screen reader's press does, as a click would.
 QFrame* makeTextButton(QWidget* parent, const QString& text, const QRect& box, int fontHeight,
-                       QLabel** label);
+                       QLabel** label, std::function<void()> pressed);
 
