@@ -5,7 +5,7 @@
 #include "controls/VaskelControls.h"
 
 #include <QAccessibleWidget>
-#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -32,16 +32,20 @@ public:
         return names;
     }
 
-    // Pressed as a click pressed it: nothing while disabled.
+    // Pressed as a click pressed it: nothing while disabled. The handler runs once the screen
+    // reader has its answer: one that opens a dialog would keep it waiting until the dialog
+    // closed, and the screen reader gives up on it meanwhile.
     void doAction(const QString& action) override {
         if (action != pressAction()) {
             QAccessibleWidget::doAction(action);
             return;
         }
-        if (!widget()->isEnabled() || !button()->OnClick)
-            return;
-        const TSimpleBitmapButton::Handler call = button()->OnClick; // it may replace itself
-        call(button());
+        QTimer::singleShot(0, button(), [button = button()] {
+            if (!button->isEnabled() || !button->OnClick)
+                return;
+            const TSimpleBitmapButton::Handler call = button->OnClick; // it may replace itself
+            call(button);
+        });
     }
 };
 

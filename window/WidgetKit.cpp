@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTimer>
 #include <QWheelEvent>
 
 QLabel* makePicture(QWidget* parent, const QString& resource, const QRect& box, bool stretch,
@@ -60,9 +61,14 @@ public:
     int childCount() const override { return 0; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     QStringList actionNames() const override { return {pressAction()}; }
+    // Once the screen reader has its answer, as for the image buttons.
     void doAction(const QString& action) override {
-        if (action == pressAction() && widget()->isEnabled() && button().pressed)
-            button().pressed();
+        if (action != pressAction())
+            return;
+        QTimer::singleShot(0, widget(), [button = &button()] {
+            if (button->isEnabled() && button->pressed)
+                button->pressed();
+        });
     }
 };
 

@@ -134,6 +134,8 @@ TEST_F(ButtonPointerTest, LeftClickCallsTheHandlerAndDropsHoverUntilTheNextMove)
     EXPECT_EQ(spoken->role(), QAccessible::Button);
     EXPECT_EQ(spoken->text(QAccessible::Name), "M42 M43");
     spoken->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(leftClicks, 1) << "the screen reader has its answer first";
+    pumpEvents();
     EXPECT_EQ(leftClicks, 2);
 }
 
@@ -254,6 +256,7 @@ TEST_F(ButtonPointerTest, DisabledButtonIgnoresThePointer) {
     release(Qt::LeftButton);
     QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
         QAccessibleActionInterface::pressAction());
+    pumpEvents();
     EXPECT_EQ(leftClicks, 0);
 }
 

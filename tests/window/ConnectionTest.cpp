@@ -301,6 +301,7 @@ TEST_F(ConnectionTest, ClickOnTheConnectButtonConnects) {
     EXPECT_EQ(spoken->role(), QAccessible::Button);
     EXPECT_EQ(spoken->text(QAccessible::Name), "Disconnect");
     spoken->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    pumpEvents();
     EXPECT_FALSE(serialLink) << "a screen reader presses it as a click does";
 }
 
