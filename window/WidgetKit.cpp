@@ -72,10 +72,36 @@ public:
     }
 };
 
+class ActingLabelAccessible : public QAccessibleWidget {
+public:
+    explicit ActingLabelAccessible(TElidingLabel* label)
+        : QAccessibleWidget(label, QAccessible::Button) {}
+    TElidingLabel& label() const { return *static_cast<TElidingLabel*>(widget()); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        const QString shown = oneLineText(label().text());
+        return label().caption ? label().caption->text() + QStringLiteral(": ") + shown : shown;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action != pressAction())
+            return;
+        QTimer::singleShot(0, widget(), [label = &label()] {
+            if (label->isEnabled() && label->pressed)
+                label->pressed();
+        });
+    }
+};
+
 QAccessibleInterface* textButtonAccessible(const QString& className, QObject* object) {
-    return className == QLatin1String("TextButton")
-               ? new TextButtonAccessible(static_cast<TextButton*>(object))
-               : nullptr;
+    if (className == QLatin1String("TextButton"))
+        return new TextButtonAccessible(static_cast<TextButton*>(object));
+    // Any other eliding label is a text, as the toolkit tells it.
+    if (className == QLatin1String("TElidingLabel") && static_cast<TElidingLabel*>(object)->pressed)
+        return new ActingLabelAccessible(static_cast<TElidingLabel*>(object));
+    return nullptr;
 }
 
 } // namespace
