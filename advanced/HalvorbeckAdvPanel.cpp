@@ -10,6 +10,7 @@
 #include "protocol/Requests.h"
 #include "serial/SerInterface.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -85,10 +86,74 @@ QPoint pointerAt(const QMouseEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // THalvorbeckAdvTrack
 
+namespace {
+
+// A slider as a screen reader reads it: its caption, its group (speed or current) and the value
+// shown. The value is set by dragging, which sends it; a screen reader only reads it.
+class AdvTrackAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit AdvTrackAccessible(THalvorbeckAdvTrack* track)
+        : QAccessibleWidget(track, QAccessible::Slider) {}
+    const THalvorbeckAdvTrack& track() const {
+        return *static_cast<THalvorbeckAdvTrack*>(widget());
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        return t == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                : QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+        case QAccessible::Name:
+            return track().labelText;
+        case QAccessible::Description:
+            return TR(track().paramName.contains(QLatin1String("_CURR_"))
+                          ? QStringLiteral("Current")
+                          : QStringLiteral("Speed"));
+        case QAccessible::Value:
+            return QString::number(track().position);
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        return s;
+    }
+    QVariant currentValue() const override { return track().position; }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return track().max; }
+    QVariant minimumValue() const override { return track().min; }
+    QVariant minimumStepSize() const override { return 1; }
+};
+
+QAccessibleInterface* advTrackAccessible(const QString& className, QObject* object) {
+    return className == QLatin1String("THalvorbeckAdvTrack")
+               ? new AdvTrackAccessible(static_cast<THalvorbeckAdvTrack*>(object))
+               : nullptr;
+}
+
+} // namespace
+
 THalvorbeckAdvTrack::THalvorbeckAdvTrack(QWidget* aowner) : QWidget(aowner) {
     // The value under the pointer is followed even before a press.
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    static const bool described = (QAccessible::installFactory(advTrackAccessible), true);
+    (void)described;
+}
+
+void THalvorbeckAdvTrack::showValue(int value) {
+    if (value == position)
+        return;
+    position = value;
+    update();
+    // Only an assistive tool that has asked for the value keeps a copy that is now stale.
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, value);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void THalvorbeckAdvTrack::SetupAtPos(const QString& aParamName, QWidget* par, int x, int y, int w,
@@ -135,10 +200,8 @@ void THalvorbeckAdvTrack::paintEvent(QPaintEvent*) {
 
 void THalvorbeckAdvTrack::mouseMoveEvent(QMouseEvent* event) {
     mousePos = trackValueAt(pointerX(event), width(), min, max);
-    if (dragging && position != mousePos) {
-        position = mousePos;
-        update();
-    }
+    if (dragging)
+        showValue(mousePos);
 }
 
 void THalvorbeckAdvTrack::mousePressEvent(QMouseEvent* event) {
@@ -151,7 +214,7 @@ void THalvorbeckAdvTrack::mousePressEvent(QMouseEvent* event) {
     pressedOnce = true;
     grabMouse();
     dragging = true;
-    position = mousePos;
+    showValue(mousePos);
     update();
 }
 
@@ -241,7 +304,7 @@ void THalvorbeckAdvPanel::SetRuntimeParameters(int sa, int sr, int sd, int ca, i
     const auto all = tracks();
     for (int i = 0; i < 7; ++i) {
         if (!all[i]->dragging && all[i]->repliesBeforeSent == 0)
-            all[i]->position = values[i];
+            all[i]->showValue(values[i]);
         all[i]->update();
     }
     if (holdRepliesBeforeSent == 0)

@@ -36,6 +36,9 @@ public:
     // out: they speak of the value the user just replaced.
     int repliesBeforeSent = 0;
 
+    // Shows `value` (repainting only on a change) and tells a listening screen reader.
+    void showValue(int value);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -300,6 +300,9 @@ void THalvorbeck2WizardWindow::BuildRightColumn() {
     connect(ReverseCheck, &QCheckBox::clicked, this, [this] { waitingReverseState = false; });
     ReverseLabel =
         makeLabel(StartPage, QStringLiteral("Reverse motor"), QRect(56, 186, 200, 19), 18);
+    // Named for a screen reader after the captions beside them.
+    FocuserTypeCombo->setAccessibleName(FocuserTypeLabel->text());
+    ReverseCheck->setAccessibleName(ReverseLabel->text());
 
     TextPage = makeArea(PagesPanel, page);
     TextPageLabel =
@@ -323,6 +326,7 @@ void THalvorbeck2WizardWindow::FormCreate() {
         makeButton(TitlePanel, "winClose",
                    QRect(TitlePanel->width() - 40, 6, kWizardCloseSize, kWizardCloseSize));
     winCloseButton->OnClick = [this](TSimpleBitmapButton*) { close(); };
+    winCloseButton->spokenName = [] { return TR(QStringLiteral("Close window")); };
 
     auto navButton = [this](int index, const char* caption) {
         TSimpleBitmapButton* b = makeButton(

@@ -602,6 +602,14 @@ void TTolveHilitableControl::dropPointer() {
 
 TSimpleBitmapButton::TSimpleBitmapButton(QWidget* aowner) : TTolveHilitableControl(aowner) {
     setCursor(Qt::PointingHandCursor);
+    installControlsAccessible();
+}
+
+void TSimpleBitmapButton::setText(const QString& t) {
+    if (t == FText)
+        return;
+    FText = t;
+    nameChanged(this);
 }
 
 void TSimpleBitmapButton::mousePressEvent(QMouseEvent* event) {
@@ -732,11 +740,13 @@ TVerticalLabel::TVerticalLabel(QWidget* parent) : QWidget(parent) {
     // Drawn on its parent's surface: clicks go through and no background is filled.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAutoFillBackground(false);
+    installControlsAccessible();
 }
 
 void TVerticalLabel::setText(const QString& t) {
     FText = t;
     takePointerWhenCut();
+    nameChanged(this);
 }
 
 void TVerticalLabel::setFontHeight(int h) {

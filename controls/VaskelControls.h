@@ -159,9 +159,13 @@ public:
     Handler OnRightClick; // right button released after a press, or a finger or pen held
 
     QString Text() const { return FText; }
-    void setText(const QString& t) { FText = t; } // no repaint
+    void setText(const QString& t); // no repaint
     int FontHeight() const { return FFontHeight; }
     void setFontHeight(int h) { FFontHeight = h; } // no repaint
+
+    // What a screen reader calls a button without a caption (an arrow, a close box): asked
+    // when it reads the button, in the language then in force.
+    std::function<QString()> spokenName;
 
     int Tag = 0;          // what the owner uses to tell buttons apart
     bool clicked = false; // pressed over the control and not yet released
@@ -213,6 +217,13 @@ private:
     QString FText;
     int FFontHeight = 0;
 };
+
+// Tells assistive tools (a screen reader) what the image buttons and the vertical label are:
+// a button named by its caption, which the screen reader can press, and a text. A button with
+// no caption takes its spokenName. Their constructors call it.
+void installControlsAccessible();
+// A control's name changed while an assistive tool listens: it asks for the name again.
+void nameChanged(QWidget* control);
 
 // The interface font at a pixel height (cell height), as the program's own drawing uses it.
 QFont interfaceFont(int pixelHeight, bool bold = false);

@@ -201,6 +201,7 @@ void THistoryWindow::BuildTitleStrip() {
     closeButton = makeButton(TitlePanel, QStringLiteral("historyClose"),
                              QRect(kWidth - 40, 6, 29, 29), kTitle);
     closeButton->OnClick = [this](TSimpleBitmapButton*) { close(); };
+    closeButton->spokenName = [] { return TR(QStringLiteral("Close window")); };
 }
 
 HistoryChart THistoryWindow::makeChart(const QRect& box, bool timeLabels,
@@ -377,6 +378,7 @@ void THistoryWindow::PlaceBody() {
 void THistoryWindow::Retranslate() {
     const QString degree = degreeUnit();
     TitleLabel->setText(TR(QStringLiteral("Session history")));
+    nameChanged(closeButton);
     setWindowTitle(TitleLabel->text()); // the task bar's name for it
     TemperatureCaption->setText(TR(QStringLiteral("Temperature")) + QStringLiteral(" (") + degree +
                                 u')');
@@ -404,6 +406,16 @@ void THistoryWindow::Retranslate() {
     DeadBandUnit->setText(degree);
     MaxStepLabel->setText(TR(QStringLiteral("Maximum per step")));
     MaxStepUnit->setText(TR(QStringLiteral("steps")));
+    // The fields and radio buttons stand apart from their captions: a screen reader is given
+    // the caption and unit as their names.
+    auto named = [](QWidget* field, const QLabel* caption, const QLabel* unit) {
+        field->setAccessibleName(caption->text() + QStringLiteral(" (") + unit->text() + u')');
+    };
+    named(CoefficientEdit, CoefficientLabel, CoefficientUnit);
+    named(DeadBandEdit, DeadBandLabel, DeadBandUnit);
+    named(MaxStepEdit, MaxStepLabel, MaxStepUnit);
+    ExternalRadio->setAccessibleName(SourceLabel->text() + u' ' + ExternalRadioLabel->text());
+    InternalRadio->setAccessibleName(SourceLabel->text() + u' ' + InternalRadioLabel->text());
     fitButton->setText(TR(QStringLiteral("FIT")));
     applyFitButton->setText(TR(QStringLiteral("APPLY")));
     fitButton->update();

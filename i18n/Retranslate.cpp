@@ -48,6 +48,9 @@ void TVaskelWindow::LanguageComboChange(QObject* sender) {
         button->setText(TR(QString::fromLatin1(key)));
         button->update();
     }
+    for (TSimpleBitmapButton* arrow :
+         {stepLeftButton, stepRightButton, fastLeftButton, fastRightButton})
+        nameChanged(arrow);
 
     const std::pair<QLabel*, QString> labels[] = {
         {StepLabel, StepsCheck->isChecked() ? QStringLiteral("STEP") : QStringLiteral("MM")},
@@ -71,6 +74,7 @@ void TVaskelWindow::LanguageComboChange(QObject* sender) {
     };
     for (const auto& [label, key] : labels)
         label->setText(TR(key));
+    NameFieldsAfterCaptions();
     // The cover's caption until its first tick: not English, nor the language of the last run.
     if (CalibrationPanel->isHidden())
         CalibrationLabel->setText(TR(QStringLiteral("Calibrating")));

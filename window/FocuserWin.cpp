@@ -227,8 +227,11 @@ void TVaskelWindow::BuildCentreArea() {
     // tooltip (the Vaskel view lets the pointer reach it).
     VaskelFirmwareVersionLabel = setUpText(new TElidingLabel(area), QStringLiteral("-"),
                                            toRect(kVaskelFwVersion), 18, black, Qt::AlignCenter);
-    WifiPasswordLabel = setUpText(new TElidingLabel(area), QString(), toRect(kWifiPassword), 20,
-                                  white, Qt::AlignCenter);
+    auto* wifiPassword = new TElidingLabel(area);
+    wifiPassword->pressed = [this] { WifiPasswordLabelMouseDown(); };
+    wifiPassword->caption = WifiLabelLabel;
+    WifiPasswordLabel = setUpText(wifiPassword, QString(), toRect(kWifiPassword), 20, white,
+                                  Qt::AlignCenter);
     WifiPasswordLabel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     WifiPasswordLabel->setCursor(Qt::PointingHandCursor);
     WifiPasswordLabel->installEventFilter(this);
@@ -243,7 +246,10 @@ void TVaskelWindow::BuildCentreArea() {
     InternalTemperatureLed = lamp(kLampTops[1]);
     Power12vLed = lamp(kLampTops[2]);
     LedDropdownImage = makePicture(area, QStringLiteral("ledDropdown"), toRect(kLedDropdown));
-    LedStateLabel = makeText(area, QString(), toRect(kLedState), 22, white, Qt::AlignCenter);
+    auto* ledState = new TElidingLabel(area);
+    ledState->pressed = [this] { LedStateLabelClick(); };
+    ledState->caption = LedLightLabelLabel;
+    LedStateLabel = setUpText(ledState, QString(), toRect(kLedState), 22, white, Qt::AlignCenter);
     LedStateLabel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     LedStateLabel->setCursor(Qt::PointingHandCursor);
     LedStateLabel->installEventFilter(this);
@@ -275,11 +281,13 @@ void TVaskelWindow::BuildCentreArea() {
     PortCombo = makeCombo(area, toRect(kPortCombo));
     // An adapter plugged in after the start must be offered without restarting.
     static_cast<TDropDownCombo*>(PortCombo)->beforePopup = [this] { return RefreshPortCombo(); };
-    OpenCloseButtonPanel = makeTextButton(area, QStringLiteral("Open/Close"), toRect(kOpenCloseButton),
-                                          16, &OpenCloseButtonLabel);
+    OpenCloseButtonPanel = makeTextButton(
+        area, QStringLiteral("Open/Close"), toRect(kOpenCloseButton), 16, &OpenCloseButtonLabel,
+        [this] { OpenCloseButtonLabelClick(OpenCloseButtonPanel); });
     OpenCloseButtonPanel->installEventFilter(this);
-    LanguageLabelPanel = makeTextButton(area, QStringLiteral("Language"), toRect(kLanguageButton), 16,
-                                        &LanguageButtonLabel);
+    LanguageLabelPanel =
+        makeTextButton(area, QStringLiteral("Language"), toRect(kLanguageButton), 16,
+                       &LanguageButtonLabel, [this] { LanguageCombo->showPopup(); });
     LanguageLabelPanel->installEventFilter(this);
     LanguageCombo = makeCombo(area, toRect(kLanguageCombo));
     connect(LanguageCombo, &QComboBox::activated, this,

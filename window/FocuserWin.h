@@ -165,6 +165,9 @@ public:
     void OnOffItemClick(QAction* item);
     void WifiPasswordLabelMouseDown();
     void OnChangeRadioClick(QRadioButton* sender);
+    // Names the fields and radio buttons for a screen reader after the captions beside them, in
+    // the language and unit shown.
+    void NameFieldsAfterCaptions();
 
     // ======================= fields, by concern =======================
 

@@ -166,6 +166,19 @@ void TVaskelWindow::TrackerThumbMouseUp() {
     posTracking = false;
 }
 
+void TVaskelWindow::NameFieldsAfterCaptions() {
+    // The radio buttons, the fields and their captions are apart: a screen reader would find
+    // them nameless, the position without its unit.
+    const QString unit = (StepsCheck->isChecked() ? TravelSepsLabel : TravelMMlabel)->text();
+    CurrentPositionEdit->setAccessibleName(PositionLabel->text() + QStringLiteral(" (") + unit +
+                                           u')');
+    StepInput->setAccessibleName(StepLabel->text());
+    MmCheck->setAccessibleName(TravelLabelLabel->text() + u' ' + TravelMMlabel->text());
+    StepsCheck->setAccessibleName(TravelLabelLabel->text() + u' ' + TravelSepsLabel->text());
+    GradiCCheck->setAccessibleName(TemperatureLabelLabel->text() + QStringLiteral(" \u00B0C"));
+    GradiFCheck->setAccessibleName(TemperatureLabelLabel->text() + QStringLiteral(" \u00B0F"));
+}
+
 void TVaskelWindow::OnChangeRadioClick(QRadioButton* sender) {
     if (sender == StepsCheck) {
         StepInput->setText(stepInputInSteps(StepInput->text()));
@@ -174,6 +187,7 @@ void TVaskelWindow::OnChangeRadioClick(QRadioButton* sender) {
         StepInput->setText(stepInputInMillimetres(StepInput->text()));
         StepLabel->setText(TR(QStringLiteral("MM")));
     }
+    NameFieldsAfterCaptions();
     // The position field still reads in the unit left: GO pressed before the next reply took
     // 10000 steps for 10000 mm, the far end. A target typed in it is given up, as the reply
     // would give it up.

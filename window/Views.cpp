@@ -72,6 +72,11 @@ void TVaskelWindow::CreateHandpadButtons() {
     fastRightButton = handpad({"fastRight", "fastRightHi"}, kFastRightButton, QString(), 3);
     stopButton = handpad({"stop", "stopHi"}, kStopButton, TR(QStringLiteral("STOP")), 4);
     goButton = handpad({"goButton", "goButtonHi"}, kGoButton, TR(QStringLiteral("GO")), 5);
+    // The arrows show no caption; a screen reader says what each one does.
+    stepLeftButton->spokenName = [] { return TR(QStringLiteral("Step left")); };
+    stepRightButton->spokenName = [] { return TR(QStringLiteral("Step right")); };
+    fastLeftButton->spokenName = [] { return TR(QStringLiteral("Fast left")); };
+    fastRightButton->spokenName = [] { return TR(QStringLiteral("Fast right")); };
 
     serialNumberLabelV = new TVerticalLabel(CenterLayoutPanel);
     serialNumberLabelV->setGeometry(toRect(kSerialNumberV));

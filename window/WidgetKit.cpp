@@ -1,11 +1,12 @@
 #include "window/WidgetKit.h"
-
 #include "controls/VaskelControls.h"
 
+#include <QAccessibleWidget>
 #include <QFrame>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTimer>
 #include <QWheelEvent>
 
 QLabel* makePicture(QWidget* parent, const QString& resource, const QRect& box, bool stretch,
@@ -35,9 +36,82 @@ QLabel* setUpText(QLabel* label, const QString& text, const QRect& box, int font
     return label;
 }
 
+namespace {
+
+// A text button as a screen reader sees it: a button named by its caption, not a frame around a
+// text, and one it can press.
+class TextButton : public QFrame {
+    Q_OBJECT
+public:
+    using QFrame::QFrame;
+    std::function<void()> pressed;
+    QLabel* caption = nullptr;
+};
+
+class TextButtonAccessible : public QAccessibleWidget {
+public:
+    explicit TextButtonAccessible(TextButton* button)
+        : QAccessibleWidget(button, QAccessible::Button) {}
+    TextButton& button() const { return *static_cast<TextButton*>(widget()); }
+
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? button().caption->text() : QAccessibleWidget::text(t);
+    }
+    // The caption is told as the button's name, not as a text of its own inside it.
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QStringList actionNames() const override { return {pressAction()}; }
+    // Once the screen reader has its answer, as for the image buttons.
+    void doAction(const QString& action) override {
+        if (action != pressAction())
+            return;
+        QTimer::singleShot(0, widget(), [button = &button()] {
+            if (button->isEnabled() && button->pressed)
+                button->pressed();
+        });
+    }
+};
+
+class ActingLabelAccessible : public QAccessibleWidget {
+public:
+    explicit ActingLabelAccessible(TElidingLabel* label)
+        : QAccessibleWidget(label, QAccessible::Button) {}
+    TElidingLabel& label() const { return *static_cast<TElidingLabel*>(widget()); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        const QString shown = oneLineText(label().text());
+        return label().caption ? label().caption->text() + QStringLiteral(": ") + shown : shown;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action != pressAction())
+            return;
+        QTimer::singleShot(0, widget(), [label = &label()] {
+            if (label->isEnabled() && label->pressed)
+                label->pressed();
+        });
+    }
+};
+
+QAccessibleInterface* textButtonAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("TextButton"))
+        return new TextButtonAccessible(static_cast<TextButton*>(object));
+    // Any other eliding label is a text, as the toolkit tells it.
+    if (className == QLatin1String("TElidingLabel") && static_cast<TElidingLabel*>(object)->pressed)
+        return new ActingLabelAccessible(static_cast<TElidingLabel*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 QFrame* makeTextButton(QWidget* parent, const QString& text, const QRect& box, int fontHeight,
-                       QLabel** labelOut) {
-    auto* panel = new QFrame(parent);
+                       QLabel** labelOut, std::function<void()> pressed) {
+    static const bool described = (QAccessible::installFactory(textButtonAccessible), true);
+    (void)described;
+    auto* panel = new TextButton(parent);
+    panel->pressed = std::move(pressed);
     panel->setGeometry(box);
     panel->setCursor(Qt::PointingHandCursor);
     auto* label = makeText(panel, text, QRect(0, 0, box.width(), box.height()), fontHeight,
@@ -50,6 +124,7 @@ QFrame* makeTextButton(QWidget* parent, const QString& text, const QRect& box, i
         return QStringLiteral("QLabel { border: none; background: transparent; color: %1; }")
             .arg(theme::sheetColour(Qt::white));
     });
+    panel->caption = label;
     if (labelOut)
         *labelOut = label;
     return panel;
@@ -120,3 +195,5 @@ bool TElidingLabel::event(QEvent* event) {
     showPlainToolTip(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
     return true;
 }
+
+#include "WidgetKit.moc"

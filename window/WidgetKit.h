@@ -34,9 +34,16 @@ QLabel* setUpText(QLabel* label, const QString& text, const QRect& box, int font
 // ellipsis, and whole in its tooltip, where a plain label would show a clipped middle that
 // reads as the whole text.
 class TElidingLabel : public QLabel {
+    Q_OBJECT
 public:
     using QLabel::QLabel;
     bool cutShort() const; // or not shown as it is: its tooltip then shows it whole
+
+    // For one the window acts on when clicked (the LED level, the WiFi password): what the
+    // click does, and the caption beside it. A screen reader finds a button named by the
+    // caption and the text shown, and presses it.
+    std::function<void()> pressed;
+    const QLabel* caption = nullptr;
 
 protected:
     QString oneLine() const;
@@ -71,6 +78,7 @@ private:
 };
 
 // A flat text button: a panel in the button colours with a centred caption and a hand cursor.
+// The window takes its clicks; `pressed` is what a screen reader's press does, as a click would.
 QFrame* makeTextButton(QWidget* parent, const QString& text, const QRect& box, int fontHeight,
-                       QLabel** label);
+                       QLabel** label, std::function<void()> pressed);
 

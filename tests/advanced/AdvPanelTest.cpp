@@ -6,6 +6,7 @@
 #include "protocol/Requests.h"
 #include "protocol/StatusRules.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -109,6 +110,12 @@ TEST_F(AdvPanelTest, PressOnTheLabelStartsNoDragAndTheBarDoes) {
     replyAndRequeue(halvorbeckStatus());
     THalvorbeckAdvTrack* run = panel->trackSpeedRun;
     ASSERT_EQ(run->position, 7);
+    // A screen reader reads the slider, its group and the value shown.
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(run);
+    ASSERT_EQ(spoken->role(), QAccessible::Slider);
+    EXPECT_EQ(spoken->text(QAccessible::Name) + u'/' + spoken->text(QAccessible::Description),
+              "Run/Speed");
+    EXPECT_EQ(spoken->valueInterface()->currentValue(), 7);
 
     press(run, bar(131));
     EXPECT_FALSE(run->dragging);

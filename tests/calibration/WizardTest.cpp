@@ -102,6 +102,7 @@ TEST_F(WizardTest, OpensOnTheStartPageAndAsksForTheMotorDirection) {
     EXPECT_EQ(page(), "start");
     EXPECT_EQ(wz.StepTitleLabel->text(), "Welcome to the configuration wizard");
     EXPECT_EQ(wz.FocuserTypeCombo->currentIndex(), -1) << "no type chosen at first";
+    EXPECT_EQ(wz.ReverseCheck->accessibleName(), "Reverse motor") << "the caption beside it";
     QWheelEvent wheel({5, 5}, {5, 5}, {}, {0, -120}, {}, {}, Qt::NoScrollPhase, false);
     QApplication::sendEvent(wz.FocuserTypeCombo, &wheel);
     EXPECT_EQ(wz.FocuserTypeCombo->currentIndex(), -1) << "nor by a wheel passing over it";

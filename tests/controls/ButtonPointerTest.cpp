@@ -4,6 +4,7 @@
 #include "TestUtil.h"
 #include "controls/WindowDrag.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
@@ -126,6 +127,16 @@ TEST_F(ButtonPointerTest, LeftClickCallsTheHandlerAndDropsHoverUntilTheNextMove)
     moveTo(31, 20);
     EXPECT_TRUE(button->hover);
     EXPECT_TRUE(captured());
+
+    // A screen reader finds a button named by its caption, and presses it as a click does.
+    button->setText("M42\nM43");
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(button);
+    EXPECT_EQ(spoken->role(), QAccessible::Button);
+    EXPECT_EQ(spoken->text(QAccessible::Name), "M42 M43");
+    spoken->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(leftClicks, 1) << "the screen reader has its answer first";
+    pumpEvents();
+    EXPECT_EQ(leftClicks, 2);
 }
 
 TEST_F(ButtonPointerTest, AClickedButtonShowsNoHighlightOnceThePointerIsElsewhere) {
@@ -259,6 +270,9 @@ TEST_F(ButtonPointerTest, DisabledButtonIgnoresThePointer) {
     EXPECT_FALSE(captured());
     press(Qt::LeftButton);
     release(Qt::LeftButton);
+    QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    pumpEvents();
     EXPECT_EQ(leftClicks, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ControlsFixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -45,6 +46,7 @@ TEST_F(VerticalLabelTest, TextRunsDownwardsWithItsTopsAgainstTheRightEdge) {
     EXPECT_GT(letter.right(), dots.right() + 3);
     EXPECT_NEAR(dots.left(), 40 - metrics.ascent(), 2);
     EXPECT_GT(dots.height(), 3 * dots.width());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&label)->text(QAccessible::Name), "T.....");
 }
 
 TEST_F(VerticalLabelTest, DrawsBlackTextAndNoBackground) {

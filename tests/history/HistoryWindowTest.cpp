@@ -120,6 +120,7 @@ TEST_F(HistoryWindowTest, ThePanelOpensItAndItFollowsTheRepliesAndTheUnit) {
     EXPECT_NEAR(drawn(h.temperatureChart, 0).last().y(), 49.1, 1e-9);
     EXPECT_TRUE(h.TemperatureCaption->text().endsWith(QStringLiteral(u"(°F)")));
     EXPECT_EQ(h.CoefficientUnit->text(), QStringLiteral(u"steps/°F"));
+    EXPECT_EQ(h.CoefficientEdit->accessibleName(), QStringLiteral(u"Coefficient (steps/°F)"));
 
     // The buttons' pictures meet what they lie on: no corners of another grey.
     EXPECT_EQ(h.closeButton->grab().toImage().pixelColor(0, 0), QColor(48, 48, 48));

@@ -34,6 +34,11 @@ const QStringList kMainWindowKeys = {
     "ADV.SETTINGS",
     "GO",
     "STOP",
+    "Step left",
+    "Step right",
+    "Fast left",
+    "Fast right",
+    "Close window",
     "CANCEL",
     "Connect",
     "Disconnect",
@@ -323,7 +328,7 @@ protected:
 TEST(LanguageFiles, TheKeyListIsComplete) {
     const QStringList keys = allKeys();
     EXPECT_EQ(keys.size(),
-              85 + 1 + 4 + kHistoryKeys.size() + kOpenErrorKeys.size() + kPackageKeys.size())
+              90 + 1 + 4 + kHistoryKeys.size() + kOpenErrorKeys.size() + kPackageKeys.size())
         << "the program's texts, night vision, the LED levels, the history, the open and "
            "package errors";
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());

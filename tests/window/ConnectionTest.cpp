@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 #include "controls/Theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -298,6 +299,12 @@ TEST_F(ConnectionTest, ClickOnTheConnectButtonConnects) {
     QTest::mouseMove(w.windowHandle(), at);
     QTest::mouseDClick(w.windowHandle(), Qt::LeftButton, {}, at);
     EXPECT_TRUE(serialLink) << "a double click connects once";
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(w.OpenCloseButtonPanel);
+    EXPECT_EQ(spoken->role(), QAccessible::Button);
+    EXPECT_EQ(spoken->text(QAccessible::Name), "Disconnect");
+    spoken->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    pumpEvents();
+    EXPECT_FALSE(serialLink) << "a screen reader presses it as a click does";
 }
 
 TEST_F(ConnectionTest, OtherButtonsNeitherConnectNorDisconnect) {

@@ -4,6 +4,7 @@
 #include "controls/VaskelControls.h"
 #include "window/LayoutGeometry.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -34,11 +35,14 @@ TEST_F(WindowTest, ChoosingALanguageRetranslatesButtonsLabelsAndMenus) {
     EXPECT_EQ(w.advSettingsButton->Text(), "AVANZATE");
     EXPECT_EQ(w.goButton->Text(), "VAI");
     EXPECT_EQ(w.stopButton->Text(), "FERMA");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w.stepLeftButton)->text(QAccessible::Name),
+              "Un passo a sinistra");
     EXPECT_EQ(w.cancelButton->Text(), "ANNULLA");
     EXPECT_EQ(w.StepLabel->text(), "PASSO");
     EXPECT_EQ(w.OpenCloseButtonLabel->text(), "Connetti");
     EXPECT_EQ(w.LanguageButtonLabel->text(), "Lingua");
     EXPECT_EQ(w.TravelSepsLabel->text(), "passi");
+    EXPECT_EQ(w.CurrentPositionEdit->accessibleName(), "POSITION (passi)");
     EXPECT_EQ(w.TravelMMlabel->text(), "MILLIMETRI") << "mm and MM are one key, case ignored";
     EXPECT_EQ(w.GotoPresetMenuItem->text(), "&Vai alla posizione");
     EXPECT_EQ(w.RenamePresetMenuItem->text(), "Ri&nomina");

@@ -4,6 +4,7 @@
 #include "WindowFixture.h"
 #include "controls/VaskelControls.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHelpEvent>
@@ -54,6 +55,8 @@ TEST_F(StatusReplyTest, FullReplyFillsEveryDisplay) {
     EXPECT_FALSE(win.InternalTemperatureLed->isHidden());
     EXPECT_FALSE(win.Power12vLed->isHidden());
     EXPECT_EQ(win.LedStateLabel->text(), "LOW");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(win.LedStateLabel)->text(QAccessible::Name),
+              "LED lights: LOW") << "a button for a screen reader, which opens the levels' menu";
     EXPECT_TRUE(win.endOfRangeSensor);
     EXPECT_NEAR(win.maxFocuserDist, 25.0, 0.001);
     EXPECT_FALSE(win.Righello35Image->isHidden());

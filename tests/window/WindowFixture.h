@@ -52,6 +52,7 @@ protected:
                     "\xEF\xBB\xBF"
                     "Connect=Connetti\r\nDisconnect=Disconnetti\r\nSettings=Impostazioni\r\n"
                     "STEP=PASSO\r\nMM=MILLIMETRI\r\nGO=VAI\r\nSTOP=FERMA\r\nCANCEL=ANNULLA\r\n"
+                    "Step left=Un passo a sinistra\r\n"
                     "CALIBRATION=CALIBRAZIONE\r\nUPGRADE=AGGIORNA\r\nADV.SETTINGS=AVANZATE\r\n"
                     "&Go to preset position=&Vai alla posizione\r\nRe&name=Ri&nomina\r\n"
                     "O&ff=&Spento\r\nLanguage=Lingua\r\nVirtual Handpad=Pulsantiera virtuale\r\n"
